@@ -66,8 +66,7 @@ struct Candidate {
     int identifier = 0;
     FieldOrder order = FieldOrder::Intel;
     QList<int> bits;
-    QList<int> inside; // places in the identifier's cut of the changing fields it holds
-    std::vector<std::uint64_t> masks;
+    std::vector<std::uint64_t> masks; // of the changing fields it holds
     std::vector<qint64> changes;
     // notWith[k * n + l]: frames where field k changed and field l did not.
     std::vector<qint64> notWith;
@@ -163,7 +162,11 @@ QList<QList<int>> OnesRunsOf(std::uint64_t data, FieldOrder order) {
 
 void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                   const std::vector<IdentifierBits>& identifiers,
-                  const std::vector<QList<int>>& checksums, const FrameRecord& frames) {
+                  const std::vector<std::optional<ChecksumFound>>& checksums,
+                  const FrameRecord& frames) {
+    const auto checksumBits = [&](std::size_t i) {
+        return checksums[i] ? checksums[i]->bits : QList<int>();
+    };
     // Only identifiers with two changing fields or more can have any joined.
     std::vector<int> tallyOf(identifiers.size(), -1);
     int used = 0;
@@ -206,11 +209,11 @@ void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                     c.identifier = int(i);
                     c.order = Orders[o];
                     c.bits = runBits(c.order, low, length);
-                    c.inside =
-                        fieldsInside(sliced[i], identifiers[i], checksums[i], c.order, c.bits);
-                    if (c.inside.isEmpty())
+                    const QList<int> inside =
+                        fieldsInside(sliced[i], identifiers[i], checksumBits(i), c.order, c.bits);
+                    if (inside.isEmpty())
                         continue;
-                    for (const int k : c.inside)
+                    for (const int k : inside)
                         c.masks.push_back(maskOf(sliced[i].fields[k].bits));
                     c.changes.assign(c.masks.size(), 0);
                     c.notWith.assign(c.masks.size() * c.masks.size(), 0);
@@ -259,7 +262,7 @@ void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
         // An earlier run may have changed the cut: its fields are found
         // again, and must be the ones whose changes were counted.
         const QList<int> inside =
-            fieldsInside(sliced[i], identifiers[i], checksums[i], c.order, c.bits);
+            fieldsInside(sliced[i], identifiers[i], checksumBits(i), c.order, c.bits);
         std::vector<std::uint64_t> masks;
         for (const int k : inside)
             masks.push_back(maskOf(sliced[i].fields[k].bits));

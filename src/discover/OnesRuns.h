@@ -1,12 +1,14 @@
 #pragma once
 
 #include "discover/BitStatistics.h"
+#include "discover/ChecksumFinder.h"
 #include "discover/FieldSlicer.h"
 #include "discover/FrameRecord.h"
 
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // A field whose value is "not available" (or not yet known, at start-up)
@@ -44,6 +46,7 @@ QList<QList<int>> OnesRunsOf(std::uint64_t data, FieldOrder order);
 // changes nest. The frames are those of the log as kept.
 void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                   const std::vector<IdentifierBits>& identifiers,
-                  const std::vector<QList<int>>& checksums, const FrameRecord& frames);
+                  const std::vector<std::optional<ChecksumFound>>& checksums,
+                  const FrameRecord& frames);
 
 } // namespace cac

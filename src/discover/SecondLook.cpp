@@ -177,18 +177,15 @@ SecondLook PrepareSecondLook(const std::vector<IdentifierBits>& identifiers,
         if (learnt.order && !look.sliced[i].orderDecided())
             look.sliced[i] = SliceFields(identifiers[i], learnt.order, checksumBits(i));
     }
-    std::vector<QList<int>> checksummed(identifiers.size());
-    for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        checksummed[i] = checksumBits(i);
+    for (std::size_t i = 0; i < identifiers.size(); ++i)
         if (checksums[i])
-            CutOutChecksum(look.sliced[i], checksummed[i]);
-    }
+            CutOutChecksum(look.sliced[i], checksums[i]->bits);
     if (frames)
-        JoinOnesRuns(look.sliced, identifiers, checksummed, *frames);
+        JoinOnesRuns(look.sliced, identifiers, checksums, *frames);
     std::vector<PendingField>& pending = look.pending;
     for (int i = 0; i < static_cast<int>(identifiers.size()); ++i) {
         const std::optional<ChecksumFound>& checksum = checksums[static_cast<std::size_t>(i)];
-        const QList<int>& checksumBits = checksummed[static_cast<std::size_t>(i)];
+        const QList<int> checksumBits = checksum ? checksum->bits : QList<int>();
         for (const SlicedField& field : look.sliced[static_cast<std::size_t>(i)].fields) {
             if (field.constant)
                 continue;
