@@ -21,6 +21,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <numeric>
 #include <tuple>
 
 using namespace cac;
@@ -1778,6 +1779,7 @@ private slots:
     // show one: each page its own level of a value in bytes 2 and 3 is read
     // page by page; one value every page carries is not, even where the
     // whole frame read it otherwise (here: narrower) than the pages do.
+    // Eight values are pages at most; a ninth makes byte 0 a quantity.
     void pagesNeedEvidence_data() {
         QTest::addColumn<bool>("shared");
         QTest::addColumn<int>("spread"); // between the pages' levels
@@ -1789,6 +1791,10 @@ private slots:
         QTest::newRow("own levels, the same bits moving") << false << 0x1000 << 200 << 3 << first;
         QTest::newRow("one value in every page") << true << 8000 << 3000 << 0 << first;
         QTest::newRow("pages 0, 128 and 255") << false << 8000 << 3000 << 3 << QList{0, 128, 255};
+        QTest::newRow("eight pages, the most")
+            << false << 4000 << 3000 << 8 << QList{0, 1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("nine pages, too many to be pages")
+            << false << 4000 << 3000 << 0 << QList{0, 1, 2, 3, 4, 5, 6, 7, 8};
     }
     void pagesNeedEvidence() {
         QFETCH(bool, shared);
@@ -1798,12 +1804,14 @@ private slots:
         QFETCH(QList<int>, pages);
         // The pages in a shuffled order each round: in turn they would count.
         QRandomGenerator random(7);
-        std::array<int, 3> order{0, 1, 2};
+        const auto count = int(pages.size());
+        std::vector<int> order(static_cast<std::size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
         std::vector<CanFrame> frames;
         for (int k = 0; k < 3000; ++k) {
-            if (k % 3 == 0)
+            if (k % count == 0)
                 std::shuffle(order.begin(), order.end(), random);
-            const int page = order[std::size_t(k % 3)];
+            const int page = order[std::size_t(k % count)];
             const int level = 0x4800 + (shared ? 0 : spread * page);
             const auto value = std::uint16_t(level + swing * std::sin(k / 300.0));
             CanFrame frame = Frame(k * 0.01, 0x2B0, "0000000000000000");
@@ -1927,6 +1935,49 @@ private slots:
         QVERIFY(!whole->isSigned);
         QCOMPARE(whole->maxRaw, 8191.0);
         QVERIFY(FieldKindText(*whole).contains(u"continuous, 8191 = \"not available\""_s));
+    }
+
+    // A run of ones is a code when it is rare: in a quarter of the frames
+    // at most. One frame more and it is a level of the value, and the two
+    // pieces it spans stay apart.
+    void onesRunsShare_data() {
+        QTest::addColumn<int>("allOnes"); // frames of 1000
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("a quarter of the frames, the most") << 250 << true;
+        QTest::newRow("one frame more") << 251 << false;
+    }
+    void onesRunsShare() {
+        QFETCH(int, allOnes);
+        QFETCH(bool, joined);
+        BitStatistics statistics;
+        FrameRecord record;
+        const std::array<int, 3> levels{0x123, 0x0AB, 0x156};
+        for (int k = 0; k < 1000; ++k) {
+            // Every fourth frame "not available", and the extra ones in
+            // place of the first level.
+            const bool ones = k % 4 == 3 || (k % 4 == 0 && k / 4 < allOnes - 250);
+            const int value = ones ? 0x1FFF : levels[std::size_t(k % 4)];
+            CanFrame frame = Frame(k * 0.1, 0x5BC, "0000000000000000");
+            frame.data[6] = std::uint8_t(value >> 8); // bits 52..48
+            frame.data[7] = std::uint8_t(value);      // bits 63..56
+            const int place = statistics.add(frame);
+            record.add({frame.time, FrameBits(frame), place, 8});
+        }
+        statistics.finish();
+        // Cut into its top nine and low four bits, which change together.
+        SlicedIdentifier cut;
+        cut.order = FieldOrder::Motorola;
+        for (const QList<int>& bits :
+             {QList<int>{52, 51, 50, 49, 48, 63, 62, 61, 60}, QList<int>{59, 58, 57, 56}}) {
+            SlicedField piece;
+            piece.bits = bits;
+            piece.order = FieldOrder::Motorola;
+            cut.fields.append(piece);
+        }
+        std::vector<SlicedIdentifier> sliced{cut};
+        JoinOnesRuns(sliced, statistics.identifiers(), {std::nullopt}, record);
+        QCOMPARE(sliced[0].fields.size(), joined ? 1 : 2);
+        QCOMPARE(sliced[0].fields[0].onesCode, joined);
     }
 };
 
