@@ -1879,8 +1879,10 @@ private slots:
     // code 0x1FFF among them, beside the condition that selects it (as a
     // battery controller sends them, bytes 5 to 7): the flips alone cut the
     // time in pieces; the run of ones between zeros gives its 13 bits.
-    // Whole bytes of ones, a counter at its top beside a value not yet
-    // available, or two neighbours not yet available, each changing on its
+    // Held at start-up, the code cuts the time in more pieces, whose changes
+    // need not nest, but which never change alone. Whole bytes of ones, a
+    // counter at its top beside a value not yet available, or two
+    // neighbours not yet available (values or states), each changing on its
     // own later, join nothing.
     void onesRunsJoin_data() {
         QTest::addColumn<QByteArrayList>("turn"); // bytes 5 to 7 of each frame in turn
@@ -1889,21 +1891,28 @@ private slots:
         QTest::newRow("all ones in one frame of 5")
             << QByteArrayList{"052028", "054000", "06205a", "064000", "041fff"} << QString()
             << true;
+        QTest::newRow("all ones held by the first two frames")
+            << QByteArrayList{"052028", "054000", "06205a", "064000", "041fff"} << u"held"_s
+            << true;
         QTest::newRow("whole bytes of ones")
             << QByteArrayList{"050028", "054000", "06005a", "064000", "04ffff"} << QString()
             << false;
         QTest::newRow("a counter at its top") << QByteArrayList{} << u"counter"_s << false;
         QTest::newRow("two neighbours") << QByteArrayList{} << u"neighbours"_s << false;
+        QTest::newRow("two neighbouring states") << QByteArrayList{} << u"states"_s << false;
     }
     void onesRunsJoin() {
         QFETCH(QByteArrayList, turn);
         QFETCH(QString, start);
         QFETCH(bool, joined);
         std::vector<CanFrame> frames;
-        for (int k = 0; k < 1000; ++k) {
+        const int held = start == u"held" ? 2 : 0;
+        for (int k = 0; k < 1000 + held; ++k) {
             const bool unset = k < 400;
             int tail = 0;
-            if (start == u"counter") {
+            if (k < held) {
+                tail = 0x041FFF;
+            } else if (start == u"counter") {
                 // Bits 52..48 and 63..60 a value, bits 59..56 a counter.
                 const int value = unset ? 0x1FF : int(100 + 50 * std::sin(k / 40.0));
                 tail = 0x40000 | (value >> 4) << 8 | (value & 15) << 4 | k % 16;
@@ -1912,11 +1921,19 @@ private slots:
                 const int a = unset ? 63 : int(30 + 20 * std::sin(k / 30.0));
                 const int b = unset ? 63 : int(30 + 20 * std::cos(k / 17.0));
                 tail = 0x40000 | a << 8 | b << 2;
+            } else if (start == u"states") {
+                // Bits 49..48 one state, bits 59..58 the next, not yet
+                // available in the first frames and each turning on its own.
+                const bool none = k < 200;
+                const int a = none ? 63 : k / 37 % 3;
+                const int b = none ? 63 : k / 53 % 3;
+                tail = 0x40000 | a << 8 | b << 2;
             } else {
                 // The time left counts down between its codes.
-                tail = turn[k % turn.size()].toInt(nullptr, 16);
+                const int t = k - held;
+                tail = turn[t % turn.size()].toInt(nullptr, 16);
                 if ((tail & 0xFF) != 0 && (tail & 0x1FFF) != 0x1FFF)
-                    tail -= k / 400;
+                    tail -= t / 400;
             }
             frames.push_back(
                 Frame(k * 0.5, 0x5BC,

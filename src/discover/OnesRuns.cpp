@@ -70,17 +70,22 @@ struct Candidate {
     std::vector<qint64> changes;
     // notWith[k * n + l]: frames where field k changed and field l did not.
     std::vector<qint64> notWith;
+    // Frames where field k changed and no other field inside did.
+    std::vector<qint64> alone;
 
-    bool nests() const {
+    // Whether the fields are parts of one value.
+    bool belongTogether() const {
         const std::size_t n = masks.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            if (changes[k] < LeastJoinedChanges)
-                return false;
+        if (std::any_of(changes.begin(), changes.end(),
+                        [](qint64 c) { return c < LeastJoinedChanges; }))
+            return false;
+        bool nested = true;
+        for (std::size_t k = 0; k < n; ++k)
             for (std::size_t l = k + 1; l < n; ++l)
-                if (notWith[k * n + l] != 0 && notWith[l * n + k] != 0)
-                    return false;
-        }
-        return true;
+                nested = nested && (notWith[k * n + l] == 0 || notWith[l * n + k] == 0);
+        const bool together =
+            std::all_of(alone.begin(), alone.end(), [](qint64 a) { return a == 0; });
+        return nested || together;
     }
 };
 
@@ -216,6 +221,7 @@ void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                     for (const int k : inside)
                         c.masks.push_back(maskOf(sliced[i].fields[k].bits));
                     c.changes.assign(c.masks.size(), 0);
+                    c.alone.assign(c.masks.size(), 0);
                     c.notWith.assign(c.masks.size() * c.masks.size(), 0);
                     byIdentifier[i].append(int(candidates.size()));
                     candidates.push_back(std::move(c));
@@ -242,9 +248,14 @@ void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                 if ((moved & c.masks[k]) == 0)
                     continue;
                 ++c.changes[k];
+                int without = 0;
                 for (std::size_t l = 0; l < n; ++l)
-                    if (l != k && (moved & c.masks[l]) == 0)
+                    if (l != k && (moved & c.masks[l]) == 0) {
                         ++c.notWith[k * n + l];
+                        ++without;
+                    }
+                if (without == int(n) - 1)
+                    ++c.alone[k];
             }
         }
     });
@@ -257,7 +268,7 @@ void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
     for (const Candidate& c : candidates) {
         const auto i = std::size_t(c.identifier);
         const std::uint64_t run = maskOf(c.bits);
-        if ((joined[i] & run) != 0 || !c.nests())
+        if ((joined[i] & run) != 0 || !c.belongTogether())
             continue;
         // An earlier run may have changed the cut: its fields are found
         // again, and must be the ones whose changes were counted.

@@ -26,11 +26,15 @@ inline constexpr int MostOnesRun = 16;
 // A code for "not available" is the exception: a run seen in more than this
 // share of the frames is a value's ordinary level.
 inline constexpr double RareOnesShare = 0.25;
-// The fields a run joins change together this often at least, each change
-// of the one that changes less a change of the other: parts of one value.
-// Fewer changes (a single start-up step) would join neighbours that only
+// The fields a run joins change this often at least, each change of the
+// one that changes less a change of the other: parts of one value. Fewer
+// changes (a single start-up step) would join neighbours that only
 // happened to come up at once.
 inline constexpr int LeastJoinedChanges = 8;
+// A value that takes a few codes in turn may be cut in more pieces than two,
+// whose changes need not nest (one piece moves between two codes, another
+// between two others); its pieces still never change alone, where
+// neighbours move on their own.
 
 // The runs of a frame's bits (FrameBits) in that order that may mark a
 // field: LeastOnesRun to MostOnesRun ones between zeros or the frame's
@@ -43,7 +47,8 @@ QList<QList<int>> OnesRunsOf(std::uint64_t data, FieldOrder order);
 // changing fields that lie inside such a run, with only constant bits of
 // the run beside them, become one field over the run, when the run holds
 // no checksum (`checksums`, by identifier) or counter and the fields'
-// changes nest. The frames are those of the log as kept.
+// changes nest or none of them ever changes alone. The frames are those of
+// the log as kept.
 void JoinOnesRuns(std::vector<SlicedIdentifier>& sliced,
                   const std::vector<IdentifierBits>& identifiers,
                   const std::vector<std::optional<ChecksumFound>>& checksums,
